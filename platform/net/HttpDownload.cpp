@@ -50,6 +50,9 @@ const char* reasonOf(int status) {
         case 404:
         case 410:
             return ": there is no file at this address";
+        case 407:
+            return ": the proxy asks for a name and a password, as in "
+                   "http_proxy=http://NAME:PASSWORD@HOST:PORT";
         case 429:
         case 503:
             return ": it is too busy";
@@ -98,6 +101,7 @@ class Download {
     void configure(CURL* handle);
     std::unique_ptr<curl_slist, FreeList> resumeHeaders() const;
     bool judge(CURLcode code);
+    bool refusedBy(const char* whom, int status);
     void startBody();
     void restart();
     void write(const char* bytes, size_t count);
@@ -187,6 +191,7 @@ void Download::configure(CURL* handle) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, options_.minBytesPerSecond);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options_.stallSeconds);
+    curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);  // what a proxy says of its tunnel
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
@@ -212,7 +217,18 @@ bool Download::attempt() {
     const char* finalUrl = nullptr;
     curl_easy_getinfo(handle.get(), CURLINFO_EFFECTIVE_URL, &finalUrl);
     result_.finalUrl = finalUrl ? withoutCredentials(finalUrl) : shownUrl_;
+    long tunnelStatus = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_HTTP_CONNECTCODE, &tunnelStatus);
+    if (tunnelStatus >= 300) return refusedBy("proxy", static_cast<int>(tunnelStatus));
     return judge(code);
+}
+
+/// False when another try may help.
+bool Download::refusedBy(const char* whom, int status) {
+    lastFailure_ =
+        std::string("the ") + whom + " answers with status " + std::to_string(status) + reasonOf(status);
+    if (!isWorthAnotherTry(status)) fail(ErrorKind::Failed, lastFailure_);
+    return false;
 }
 
 bool Download::judge(CURLcode code) {
@@ -225,11 +241,7 @@ bool Download::judge(CURLcode code) {
         lastFailure_ = "the server's file changes while it is fetched";
         return false;
     }
-    if (answered && status != 200 && status != 206) {
-        lastFailure_ = "the server answers with status " + std::to_string(status) + reasonOf(status);
-        if (!isWorthAnotherTry(status)) fail(ErrorKind::Failed, lastFailure_);
-        return false;
-    }
+    if (answered && status != 200 && status != 206) return refusedBy("server", status);
     if (code != CURLE_OK) {
         lastFailure_ = *curlMessage_ ? curlMessage_ : curl_easy_strerror(code);
         if (code == CURLE_PEER_FAILED_VERIFICATION)
