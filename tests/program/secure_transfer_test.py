@@ -15,12 +15,13 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import urllib.request
 from pathlib import Path
 
 PROGRAM, TEMPLATE = Path(sys.argv[1]), Path(sys.argv[2])
-DONE, FAILED, PASSING = 0, 1, 75
+DONE, FAILED, FAULTY, PASSING = 0, 1, 3, 75
 
 
 def openssl(*words):
@@ -82,8 +83,10 @@ def offering(archive):
 
     class Handler(http.server.BaseHTTPRequestHandler):
         cuts = []  # after how many bytes the next answers break off
+        patience = 0  # seconds before an answer
 
         def do_GET(self):
+            time.sleep(self.patience)
             start = int(self.headers.get("Range", "bytes=0-")[6:].rstrip("-"))
             self.send_response(206 if start else 200)
             if start:
@@ -175,12 +178,15 @@ class SecureTransfer(unittest.TestCase):
         return self.servers.enter_context(serving(handler, context))
 
     def install(self, url, **environment):
-        """Starts the installation in a home of its own."""
+        return self.start("templates", "install", url, **environment)
+
+    def start(self, *words, **environment):
+        """Starts the program in a home of its own."""
         home = Path(tempfile.mkdtemp(dir=self.folder))
         settings = {name: value for name, value in os.environ.items() if not name.lower().endswith("_proxy")}
         settings |= {"MULTISCENE_HOME": str(home), "SSL_CERT_FILE": str(self.trusted.certificate), "LC_ALL": "C.UTF-8"}
         settings |= environment
-        process = subprocess.Popen([PROGRAM, "templates", "install", url], env=settings, text=True,
+        process = subprocess.Popen([PROGRAM, *words], env=settings, text=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         process.home = home
         self.addCleanup(process.wait)
@@ -220,6 +226,18 @@ class SecureTransfer(unittest.TestCase):
         handler.cuts = [len(self.archive) // 2, len(self.archive) // 3]
         self.ends(self.install(f"https://127.0.0.1:{self.port(handler, self.safe)}/minimal.zip"), DONE)
         self.assertEqual(handler.cuts, [])
+
+    def test_who_waits_for_a_slow_server_is_no_job_that_hangs(self):
+        handler = offering(self.archive)
+        handler.patience = 2
+        self.ends(self.start("templates", "install", f"http://127.0.0.1:{self.port(handler)}/minimal.zip",
+                             "--limit", "maxStepSeconds=1", "--limit", "jobSeconds=1"), DONE)
+
+    def test_what_an_address_holds_of_passwords_is_not_told(self):
+        address = f"http://anna:secret@127.0.0.1:{self.port(offering(b'no template'))}/"
+        self.assertNotIn("secret", self.ends(self.install(address + "minimal.zip"), FAULTY, "127.0.0.1"))
+        update = self.start("templates", "update", "--server", address)
+        self.assertNotIn("secret", self.ends(update, FAILED, "127.0.0.1"))
 
     def test_who_speaks_no_tls_is_no_secure_server(self):
         plain = self.install(f"https://127.0.0.1:{self.port(offering(self.archive))}/minimal.zip")
